@@ -99,24 +99,40 @@ bool BitBltRects(DeviceContext dst, const BlitRect* rects, std::size_t count, De
   return true;
 }
 
-bool BitBltRectsLater(DeviceContext dst, const BlitRect* rects, std::size_t count,
-                      DeviceContext src, int srcDX, int srcDY, const AlsoTarget& also,
-                      std::vector<BlitRect>* written) {
+namespace {
+
+bool LeaveLaterCopies(DeviceContext dst, const BlitRect* rects, std::size_t count, DeviceContext src,
+                      int srcDX, int srcDY, const AlsoTarget* also, std::vector<BlitRect>* written) {
   // Looked up without making the copies already left for them: these join.
   Picture* to = PeekBuffer(HandleOfDC(dst));
   Picture* from = PeekBuffer(HandleOfDC(src));
-  if (!to || !from || to == from || !also.pixels) return false;
+  if (!to || !from || to == from || (also && !also->pixels)) return false;
   const std::vector<RowCopy> parts = ClippedParts(*to, *from, rects, count, srcDX, srcDY);
-  for (const RowCopy& c : parts) {
-    const long long x = (long long)c.x + also.dx, y = (long long)c.y + also.dy;
-    if (x < 0 || y < 0 || x + c.width > also.width || y + c.height > also.height) return false;
+  if (also) {
+    for (const RowCopy& c : parts) {
+      const long long x = (long long)c.x + also->dx, y = (long long)c.y + also->dy;
+      if (x < 0 || y < 0 || x + c.width > also->width || y + c.height > also->height) return false;
+    }
   }
   ReadyForLaterCopies(*to, *from);
-  CopyRows(nullptr, 0, from->Row(0), from->width, parts.data(), parts.size(), &also);
+  if (also) CopyRows(nullptr, 0, from->Row(0), from->width, parts.data(), parts.size(), also);
   AddLaterCopies(*to, *from, parts);
   if (written)
     for (const RowCopy& c : parts) written->push_back({c.x, c.y, c.width, c.height});
   return true;
+}
+
+}  // namespace
+
+bool BitBltRectsLater(DeviceContext dst, const BlitRect* rects, std::size_t count,
+                      DeviceContext src, int srcDX, int srcDY, const AlsoTarget& also,
+                      std::vector<BlitRect>* written) {
+  return LeaveLaterCopies(dst, rects, count, src, srcDX, srcDY, &also, written);
+}
+
+bool BitBltRectsLater(DeviceContext dst, const BlitRect* rects, std::size_t count,
+                      DeviceContext src, int srcDX, int srcDY, std::vector<BlitRect>* written) {
+  return LeaveLaterCopies(dst, rects, count, src, srcDX, srcDY, nullptr, written);
 }
 
 void CopyRows(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,

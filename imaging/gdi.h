@@ -59,6 +59,11 @@ void CopyRows(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t*
 bool BitBltRectsLater(DeviceContext dst, const BlitRect* rects, std::size_t count,
                       DeviceContext src, int srcDX, int srcDY, const AlsoTarget& also,
                       std::vector<BlitRect>* written = nullptr);
+// As BitBltRectsLater with no second grid, for a step that is shown another
+// way (the X server's own copy of the slide): nothing is copied now.
+bool BitBltRectsLater(DeviceContext dst, const BlitRect* rects, std::size_t count,
+                      DeviceContext src, int srcDX, int srcDY,
+                      std::vector<BlitRect>* written = nullptr);
 // Makes the copies BitBltRectsLater left.
 void MakeLaterCopies();
 // Stretches the source rectangle onto the destination rectangle. kHalftone is an

@@ -196,10 +196,12 @@ TEST(BitBltTest, ASecondGridGetsThePixelsNowAndTheDestinationAtItsNextUse) {
   // pixels than an eighth of the destination, so that they are kept. Each way
   // of next using either picture gives the destination the pixels the grid
   // got, and nothing written after them is lost.
+  // Without a grid (a step the X server shows) only the destination's copies are left.
   const std::vector<BlitRect> rects = {{1, 0, 1, 16}, {9, 0, 1, 4}, {12, 13, 4, 8}, {14, 3, 9, 2}};
   enum Use { kRead, kWriteSource, kFill, kEraseSource, kOtherPair, kMake };
+  for (bool withGrid : {true, false})
   for (Use use : {kRead, kWriteSource, kFill, kEraseSource, kOtherPair, kMake}) {
-    SCOPED_TRACE("use " + std::to_string(use));
+    SCOPED_TRACE("use " + std::to_string(use) + (withGrid ? " with a grid" : " without one"));
     const Handle src = CreateWorkBuff(16, 16, 0, 0);
     const Handle plain = CreateWorkBuff(16, 16, 0, 0);
     const Handle dst = CreateWorkBuff(16, 16, 0, 0);
@@ -213,10 +215,17 @@ TEST(BitBltTest, ASecondGridGetsThePixelsNowAndTheDestinationAtItsNextUse) {
     // A view of the destination's memory, which does not make kept copies.
     const QImage memory = WorkBuffImage(dst);
     // Two halves, as two steps: the second joins the first's copies.
-    ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data(), 2, GetWorkBuffHDC(src), 3, 2,
-                                 also, &written));
-    ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data() + 2, 2, GetWorkBuffHDC(src), 3,
-                                 2, also, &written));
+    if (withGrid) {
+      ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data(), 2, GetWorkBuffHDC(src), 3, 2,
+                                   also, &written));
+      ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data() + 2, 2, GetWorkBuffHDC(src), 3,
+                                   2, also, &written));
+    } else {
+      ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data(), 2, GetWorkBuffHDC(src), 3, 2,
+                                   &written));
+      ASSERT_TRUE(BitBltRectsLater(GetWorkBuffHDC(dst), rects.data() + 2, 2, GetWorkBuffHDC(src), 3,
+                                   2, &written));
+    }
     std::vector<std::vector<int>> clipped;
     for (const BlitRect& r : written) clipped.push_back({r.x, r.y, r.width, r.height});
     // The source ends at the destination's column 13 and row 14; the last
@@ -228,8 +237,9 @@ TEST(BitBltTest, ASecondGridGetsThePixelsNowAndTheDestinationAtItsNextUse) {
         bool in = false;
         for (const BlitRect& r : written)
           in = in || (x - 5 >= r.x && x - 5 < r.x + r.width && y - 3 >= r.y && y - 3 < r.y + r.height);
-        const std::uint32_t pixel =
-            in ? reinterpret_cast<const std::uint32_t*>(want.constScanLine(y - 3))[x - 5] : 0xDEADBEEF;
+        const std::uint32_t pixel = in && withGrid
+                                        ? reinterpret_cast<const std::uint32_t*>(want.constScanLine(y - 3))[x - 5]
+                                        : 0xDEADBEEF;
         ASSERT_EQ(grid[std::size_t(x + 24 * y)], pixel) << "at " << x << "," << y;
       }
     EXPECT_EQ(memory.pixel(1, 0), 0xFF000000u) << "the copies were made at once";
