@@ -169,6 +169,18 @@ std::vector<StepRect> TransitionClass::CopyLeft(
   return written;
 }
 
+std::vector<StepRect> TransitionClass::LeaveCopies() {
+  std::vector<StepRect> left;
+  std::vector<im::BlitRect> copied;
+  if (!copies_.empty() &&
+      im::BitBltRectsLater(destDC_, copies_.data(), copies_.size(), srcDC_, srcX_, srcY_, &copied)) {
+    for (const im::BlitRect& r : copied) left.push_back({r.x, r.y, r.width, r.height});
+    copies_.clear();
+  }
+  CopyStep();
+  return left;
+}
+
 int TransitionClass::ColumnsAfter(long long step) const {
   return LinesAfter(step, width_, kReferenceWidth);
 }

@@ -83,6 +83,12 @@ class TransitionClass {
   std::vector<StepRect> CopyLeft(const imaging::AlsoTarget* also = nullptr,
                                  const std::function<bool(const StepRect&)>& alsoInto = {});
 
+  // For a step shown some other way than from the destination (the X server's
+  // copy of the source): the copies the last step left go into the
+  // destination when it is next used (BitBltRectsLater, no second grid).
+  // Returns them, clipped as they will be copied; when they cannot wait
+  // they are made now and nothing is returned.
+  std::vector<StepRect> LeaveCopies();
   void SetSpeed(int speed) { speed_ = speed; }
   imaging::Handle WorkBuff() const { return workBuffer_; }
   int BlindSize() const { return blindSize_; }
