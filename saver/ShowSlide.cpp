@@ -2,7 +2,9 @@
 // and which transition runs; ExecuteTrans steps the transition on the tick
 // count while the set's sound fades out and in, then hands over to the
 // information panel.
+#include <QRect>
 #include <QRegion>
+#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -121,6 +123,8 @@ void frmSaver::DoTrans() {
   const bool fullView = PanMode == kPanNone || (vertical ? stripW == screenW : stripH == screenH);
   if (fullView) {
     Transitions->AddSourcePic(picStretch.hDC(), dispW, dispH, PanX, PanY);
+    transitionSource_ = &picStretch;
+    transitionSourceArea_ = QRect(PanX, PanY, dispW, dispH);
     if (PanMode != kPanNone) {
       // The whole screen is the visible window of the strip.
       ImageWidth = screenW;
@@ -134,6 +138,8 @@ void frmSaver::DoTrans() {
     im::BitBlt(picConvert.hDC(), view.Left, view.Top, view.Width, view.Height, picStretch.hDC(),
                PanX, PanY);
     Transitions->AddSourcePic(picConvert.hDC(), dispW, dispH, 0, 0);
+    transitionSource_ = &picConvert;
+    transitionSourceArea_ = QRect(0, 0, dispW, dispH);
     ImageWidth = view.Width;
     ImageHeight = view.Height;
   }
@@ -204,6 +210,7 @@ void frmSaver::ExecuteTrans() {
     // fresh 3840 x 2160 buffer (its pages faulted in) takes a step's time many
     // times over.
     if (picDisp.PlainColour()) picDisp.SurfaceView();
+    stepsOnServer_ = LoadServerSlide();
 
     std::uint32_t t1 = platform::GetTickCount() & kTickMask;
     std::uint32_t t2 = platform::GetTickCount() & kTickMask;
@@ -245,6 +252,7 @@ void frmSaver::ExecuteTrans() {
     // The screen takes the copies the steps showed from the slide now, in one
     // walk, rather than at its next use.
     imaging::MakeLaterCopies();
+    stepsOnServer_ = false;
     Trace("trans", start, platform::GetTickCount());
     while (!fadeDone) {
       if (core::QuitSaver) return;
@@ -263,27 +271,71 @@ void frmSaver::ExecuteTrans() {
   }
 }
 
-// Repaints only what the last transition step drew: a whole-screen repaint
-// every 13 ms costs a tenth of a core, the few rows, columns or tiles of a step
-// next to nothing.
+bool frmSaver::LoadServerSlide() {
+  // Only a plain copy of the source's rectangles can come from the server's
+  // copy of it: not on a screen of fewer colours, nor for kind 11, which also
+  // moves the screen's own pixels.
+  if (!transitionSource_ || !isVisible() || Transitions->TransType() == core::kCenterPush ||
+      platform::ScreenBitsPerPixel() < 24)
+    return false;
+  // A window made anew (the lock maps a new one) needs its own.
+  if (serverSlide_ && serverSlide_->Window() != quintptr(internalWinId())) serverSlide_.reset();
+  if (!serverSlide_) {
+    serverSlide_ = platform::ServerPicture::ForWindow(windowHandle());
+    if (!serverSlide_) return false;
+    shownOutsideQt_ = QRect();
+  }
+  windowHandle()->installEventFilter(this);  // once per window: Qt drops a repeat
+  const QImage source = transitionSource_->SurfaceView();
+  if (picDisp.SurfaceView().format() != QImage::Format_RGB32 || source.format() != QImage::Format_RGB32)
+    return false;
+  if (!serverSlide_->Load(source, transitionSourceArea_, QPoint(0, 0),
+                          QSize(picDisp.Width(), picDisp.Height()))) {
+    serverSlide_.reset();  // the server refused it: painted by Qt from now on
+    return false;
+  }
+  return true;
+}
+
+// Shows only what the last transition step drew: a whole-screen repaint every
+// 13 ms costs a tenth of a core, the few rows, columns or tiles of a step next
+// to nothing.
 void frmSaver::ShowStepArea() {
   const QRect screen(0, 0, picDisp.Width(), picDisp.Height());
+  QRegion device;  // what the step drew, in the window's device pixels
+  for (const core::StepRect& r : Transitions->LastStepArea()) {
+    const QRect drawn = QRect(r.x, r.y, r.width, r.height).intersected(screen);
+    if (!drawn.isEmpty()) device += drawn.translated(picDispLeft, picDispTop);
+  }
+  // From the server's copy of the slide, the step costs this process a few
+  // requests; the screen takes the rectangles at its next use. The panel and
+  // the meter lie over the slide and are Qt's to paint: a step while one is
+  // up goes the painted way.
+  if (stepsOnServer_ && serverSlide_ && serverSlide_->Window() == quintptr(internalWinId()) &&
+      !Screen.DescVisible && !picMeterContainerVisible) {
+    std::vector<QRect> rects;
+    for (const core::StepRect& r : Transitions->LeaveCopies()) rects.emplace_back(r.x, r.y, r.width, r.height);
+    serverSlide_->Show(rects.data(), rects.size(), QPoint(picDispLeft, picDispTop));
+    for (const QRect& r : rects) {
+      const QRect shown = r.translated(picDispLeft, picDispTop);
+      shownOutsideQt_ |= shown;
+      device -= shown;
+    }
+  }
+  if (device.isEmpty()) return;
   // The step drew in device pixels; the window is updated in its own units.
   const double ratio = devicePixelRatioF();
   QRegion region;
-  for (const core::StepRect& r : Transitions->LastStepArea()) {
-    const QRect drawn = QRect(r.x, r.y, r.width, r.height).intersected(screen);
-    if (drawn.isEmpty()) continue;
-    const QRect device = drawn.translated(picDispLeft, picDispTop);
-    const QRect units = QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
-                               device.height() / ratio)
+  for (const QRect& drawn : device) {
+    const QRect units = QRectF(drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio,
+                               drawn.height() / ratio)
                             .toAlignedRect();
     // At a fractional ratio the window system rounds the area back to device
     // pixels: a unit more on each side keeps the step's edge pixels in it.
     region += ratio == std::floor(ratio) ? units : units.adjusted(-1, -1, 1, 1);
   }
   // Painted now, not queued: the paint makes the step's copies.
-  if (!region.isEmpty()) repaint(region);
+  repaint(region);
 }
 
 }  // namespace orvane::saver

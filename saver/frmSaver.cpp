@@ -593,6 +593,18 @@ QRegion frmSaver::MakeStepCopies(QImage* store, const QRegion& painted) {
   return written;
 }
 
+bool frmSaver::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && !shownOutsideQt_.isEmpty()) {
+    // Marked for painting before Qt handles the expose: with nothing to paint
+    // it would put its backing store's older pixels on the screen.
+    const double ratio = devicePixelRatioF();
+    update(QRectF(shownOutsideQt_.x() / ratio, shownOutsideQt_.y() / ratio,
+                  shownOutsideQt_.width() / ratio, shownOutsideQt_.height() / ratio)
+               .toAlignedRect());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void frmSaver::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // The slide, the window's picture and the panel are in the screen's device
@@ -609,6 +621,9 @@ void frmSaver::paintEvent(QPaintEvent* event) {
   // with them; what they wrote into the backing store is not painted again.
   // The screen is not looked at for them (that would make the copies the
   // steps left for it, BitBltRectsLater), nor at all when they cover the paint.
+  // Painted from the screen, what the server drew there is the store's again.
+  if (!shownOutsideQt_.isEmpty() && QRegion(shownOutsideQt_).subtracted(areas).isEmpty())
+    shownOutsideQt_ = QRect();
   if (Transitions && Transitions->HasLeftCopies())
     areas -= MakeStepCopies(picDisp.PlainColour() ? nullptr : RowCopyTarget(painter, ratio), areas);
   // A screen not drawn on yet is one colour: filled here, its pixels not made.

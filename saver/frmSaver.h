@@ -31,6 +31,7 @@
 #include "platform/window_watch.h"
 #include "platform/picturebox.h"
 #include "platform/screen.h"
+#include "platform/server_picture.h"
 #include "platform/sound.h"
 #include "platform/vbtimer.h"
 #include "saver/LockController.h"
@@ -230,6 +231,8 @@ class frmSaver : public QWidget,
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Exposes of the window's native window (QWindow): see shownOutsideQt_.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class BusyScope;
@@ -256,6 +259,10 @@ class frmSaver : public QWidget,
   // and into the window's backing store (null: none) where `painted` (device
   // pixels of the window) covers them. Returns the part of the window written.
   QRegion MakeStepCopies(QImage* store, const QRegion& painted);
+  // Puts the transition's source on the X server for this window, where the
+  // window can have it (platform/server_picture.h); true when the steps are
+  // to be shown from there.
+  bool LoadServerSlide();
   void Trace(const char* what, std::uint32_t first, std::uint32_t second);
 
   // SaverWindowCalls
@@ -315,6 +322,17 @@ class frmSaver : public QWidget,
   // The character of the key that unlocked the show, for its links; 0 for none.
   int unlockKey_ = 0;
   std::set<std::string> reportedFailures_;
+  // The slide on the X server: each step of a transition is the server's copy
+  // from it into the window (LoadServerSlide, ShowStepArea).
+  std::unique_ptr<platform::ServerPicture> serverSlide_;
+  bool stepsOnServer_ = false;
+  // The transition's source and its area that lands on the screen's (0, 0).
+  platform::PictureBox* transitionSource_ = nullptr;
+  QRect transitionSourceArea_;
+  // What the server drew into the window that Qt's backing store does not
+  // hold yet (device pixels of the window): an expose has it painted from the
+  // screen first, or Qt would answer the expose with the store's old pixels.
+  QRect shownOutsideQt_;
   std::FILE* trace_ = nullptr;
 };
 
