@@ -179,6 +179,19 @@ bool ServerPicture::Load(const QImage& image, QRect part, QPoint at, QSize size)
   return !xcb_connection_has_error(c);
 }
 
+void ServerPicture::Release() {
+  xcb_connection_t* c = x_->c;
+  if (xcb_connection_has_error(c)) return;
+  WaitForBand();
+  ::madvise(x_->band, kBandBytes, MADV_REMOVE);
+  if (x_->pixmap) {
+    xcb_free_pixmap(c, x_->pixmap);
+    x_->pixmap = 0;
+    size_ = QSize();
+    xcb_flush(c);
+  }
+}
+
 void ServerPicture::Show(const QRect* rects, std::size_t count, QPoint offset) {
   xcb_connection_t* c = x_->c;
   if (!x_->pixmap || xcb_connection_has_error(c)) return;

@@ -41,6 +41,11 @@ class ServerPicture {
   // Copies rectangles of the picture into the window, each to its own place
   // shifted by `offset` (window device pixels), and sends the requests.
   void Show(const QRect* rects, std::size_t count, QPoint offset);
+  // Gives the server's picture and the band's pages back (the server frees
+  // the picture once the copies sent before are made); the next Load makes
+  // them anew. Between transitions neither is needed, and a frame held by
+  // the server is a frame of the machine's memory all the same.
+  void Release();
   QSize Size() const { return size_; }
   // The native window it draws into.
   quintptr Window() const;

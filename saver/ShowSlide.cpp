@@ -236,9 +236,9 @@ void frmSaver::ExecuteTrans() {
       elapsed = std::uint32_t(platform::GetTickCount() - start);
       if (core::QuitSaver) return;
       fadeStep(elapsed);
-      // The step's copies wait for its repaint, which writes them into the
-      // window (the screen takes them at its next use); what it did not take
-      // is made here.
+      // The step's copies wait for ShowStepArea: the X server's copy or the
+      // repaint shows them, and the screen takes them at its next use; what
+      // neither took is made here.
       done = Transitions->Transition(true);
       ShowStepArea();
       Transitions->CopyLeft();
@@ -252,6 +252,7 @@ void frmSaver::ExecuteTrans() {
     // The screen takes the copies the steps showed from the slide now, in one
     // walk, rather than at its next use.
     imaging::MakeLaterCopies();
+    if (stepsOnServer_) serverSlide_->Release();
     stepsOnServer_ = false;
     Trace("trans", start, platform::GetTickCount());
     while (!fadeDone) {
