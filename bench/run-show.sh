@@ -12,7 +12,8 @@
 #   - the steps of a transition and its length in seconds;
 #   - the longest gap between two transition steps, in the first transition
 #     and in all of them;
-#   - resident memory: at 5 s, at the end, mean and maximum (MiB).
+#   - resident memory: at 5 s, at the end, mean and maximum (MiB), and the X
+#     server's maximum over the run (it holds the show's copy of the slide).
 #   bench/run-show.sh [TRANSITIONS]
 # ORVANE_BENCH_KINDS picks the kinds (default "0 2 3 4 5 6 7 8 9 10"),
 # ORVANE_BENCH_SIZES the screens (default "1920x1080 3840x2160"),
@@ -128,11 +129,12 @@ def measure(argv, env, xvfb, until_transitions, seconds):
     if trace: open(trace, "w").close()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = time.monotonic()
-    samples = []  # (tick, cpu, rss, x server cpu)
+    samples = []  # (tick, cpu, rss, x server cpu, x server rss)
     done = False
     while proc.poll() is None and not done:
         c, m, x = cpu_seconds(proc.pid), rss_mib(proc.pid), cpu_seconds(xvfb.pid)
-        if c is not None and m is not None: samples.append((tick(), c, m, x))
+        xm = rss_mib(xvfb.pid)
+        if c is not None and m is not None: samples.append((tick(), c, m, x, xm))
         elapsed = time.monotonic() - start
         if trace:
             with open(trace) as f:
@@ -163,17 +165,17 @@ def summarise(samples, wall, trace):
                 trans.append((a, b)); steps.append(current); opened = None
     # CPU during the transitions: the sample intervals that lie within one.
     used = spent = 0.0
-    for (t0, c0, _, _), (t1, c1, _, _) in zip(samples, samples[1:]):
+    for (t0, c0, _, _, _), (t1, c1, _, _, _) in zip(samples, samples[1:]):
         if any(s <= t0 and t1 <= e for s, e in trans):
             used += c1 - c0; spent += (t1 - t0) / 1000.0
     first, last = samples[0], samples[-1]
     overall = 100 * (last[1] - first[1]) / max(1e-9, (last[0] - first[0]) / 1000.0)
     xserver = 100 * (last[3] - first[3]) / max(1e-9, (last[0] - first[0]) / 1000.0)
-    at5 = next((m for t, _, m, _ in samples if (t - first[0]) >= 5000), last[2])
-    rss = [m for _, _, m, _ in samples]
+    at5 = next((m for t, _, m, _, _ in samples if (t - first[0]) >= 5000), last[2])
+    rss = [m for _, _, m, _, _ in samples]
     row = {"during": 100 * used / spent if spent else float("nan"), "overall": overall,
            "x": xserver, "rss5": at5, "rssend": last[2], "rssmean": sum(rss) / len(rss),
-           "rssmax": max(rss)}
+           "rssmax": max(rss), "xrss": max(s[4] or 0 for s in samples)}
     if steps:
         row["steps"] = "/".join(str(len(s)) for s in steps)
         row["seconds"] = "/".join("%.1f" % (((e - s) & 0xFFFFFFFF) / 1000.0) for s, e in trans)
@@ -182,18 +184,19 @@ def summarise(samples, wall, trace):
     return row
 
 fmt = lambda v: "-" if v != v else "%.1f" % v
-head = "  %-14s %4s %7s %7s %6s %11s %11s %6s %6s %6s %6s %6s %6s"
+head = "  %-14s %4s %7s %7s %6s %11s %11s %6s %6s %6s %6s %6s %6s %6s"
 print()
 print("CPU % of a core: during transitions, over the run, the X server's over the run;")
 print("steps and seconds of each finished transition; longest step gap (ms) in the first")
-print("transition and in all; resident MiB at 5 s, at the end, mean, maximum")
+print("transition and in all; resident MiB at 5 s, at the end, mean, maximum, and the")
+print("X server's maximum")
 for size in sizes:
     xvfb, display = start_xvfb(size)
     env = dict(os.environ, DISPLAY=display)
     print()
     print("%s (Xvfb %s), %d photographs, a slide every 3 s" % (size, display, len(pictures)))
     print(head % ("program", "kind", "CPU tr", "CPU run", "X run", "steps", "seconds",
-                  "gap 1", "gap", "MiB 5s", "end", "mean", "max"))
+                  "gap 1", "gap", "MiB 5s", "end", "mean", "max", "X max"))
     longest = 0.0
     try:
         for name, path in orvanes.items():  # warms the caches and builds the settings folder
@@ -209,12 +212,13 @@ for size in sizes:
                 print(head % (name, kind, fmt(r["during"]), fmt(r["overall"]), fmt(r["x"]),
                               r.get("steps", "-"), r.get("seconds", "-"), r.get("gapfirst", "-"),
                               r.get("gapall", "-"), fmt(r["rss5"]), fmt(r["rssend"]),
-                              fmt(r["rssmean"]), fmt(r["rssmax"])), flush=True)
+                              fmt(r["rssmean"]), fmt(r["rssmax"]), fmt(r["xrss"])), flush=True)
         samples, wall = measure(["feh", "-D", "3", "-F", "-Z"] + pictures, env, xvfb, 0,
                                 max(20.0, longest))
         r = summarise(samples, wall, None)
         print(head % ("feh -D 3 -F -Z", "-", "-", fmt(r["overall"]), fmt(r["x"]), "-", "-", "-", "-",
-                      fmt(r["rss5"]), fmt(r["rssend"]), fmt(r["rssmean"]), fmt(r["rssmax"])))
+                      fmt(r["rss5"]), fmt(r["rssend"]), fmt(r["rssmean"]), fmt(r["rssmax"]),
+                      fmt(r["xrss"])))
     finally:
         xvfb.terminate(); xvfb.wait()
 PY
