@@ -275,9 +275,12 @@ void frmSaver::ExecuteTrans() {
 bool frmSaver::LoadServerSlide() {
   // Only a plain copy of the source's rectangles can come from the server's
   // copy of it: not on a screen of fewer colours, nor for kind 11, which also
-  // moves the screen's own pixels.
-  if (!transitionSource_ || !isVisible() || Transitions->TransType() == core::kCenterPush ||
-      platform::ScreenBitsPerPixel() < 24)
+  // moves the screen's own pixels. A kind of one step (a cut, kind 10) copies
+  // the whole slide once whichever way; painted by Qt it is not also put on
+  // the server.
+  const int kind = Transitions->TransType();
+  if (!transitionSource_ || !isVisible() || kind == core::kNoTransition || kind == core::kFastBlockOut ||
+      kind == core::kCenterPush || platform::ScreenBitsPerPixel() < 24)
     return false;
   // A window made anew (the lock maps a new one) needs its own.
   if (serverSlide_ && serverSlide_->Window() != quintptr(internalWinId())) serverSlide_.reset();
