@@ -4,11 +4,11 @@
 // information panel.
 #include <QRect>
 #include <QRegion>
-#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/Globals.h"
 #include "core/ImageDescription.h"
