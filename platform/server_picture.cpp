@@ -157,10 +157,10 @@ bool ServerPicture::Load(const QImage& image, QRect part, QPoint at, QSize size)
   }
   // The part inside the image, and of that what lands inside the picture.
   const QRect inImage = part.intersected(image.rect());
-  const QRect placed =
-      QRect(at + (inImage.topLeft() - part.topLeft()), inImage.size()).intersected(QRect(QPoint(), size));
+  const QPoint shift = at - part.topLeft();  // from the image's pixels to the picture's
+  const QRect placed = inImage.translated(shift).intersected(QRect(QPoint(), size));
   if (placed.isEmpty()) return true;
-  const QPoint from = inImage.topLeft() + (placed.topLeft() - (at + (inImage.topLeft() - part.topLeft())));
+  const QPoint from = placed.topLeft() - shift;
 
   const std::size_t rowBytes = std::size_t(placed.width()) * 4;
   const int bandRows = int(std::max<std::size_t>(1, kBandBytes / rowBytes));

@@ -11,10 +11,10 @@
 // MIT-SHM 1.2 (a memfd passed to the server). Anywhere else there is none and
 // the caller paints through Qt as before.
 #include <QImage>
-#include <QtGlobal>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +46,6 @@ class ServerPicture {
   // them anew. Between transitions neither is needed, and a frame held by
   // the server is a frame of the machine's memory all the same.
   void Release();
-  QSize Size() const { return size_; }
   // The native window it draws into.
   quintptr Window() const;
 

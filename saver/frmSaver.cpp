@@ -617,13 +617,13 @@ void frmSaver::paintEvent(QPaintEvent* event) {
     areas += QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
                     logical.height() * ratio)
                  .toAlignedRect();
+  // Painted from the screen, what the server drew there is the store's again.
+  if (!shownOutsideQt_.isEmpty() && QRegion(shownOutsideQt_).subtracted(areas).isEmpty())
+    shownOutsideQt_ = QRect();
   // A transition step's copies are made first, so that the screen is painted
   // with them; what they wrote into the backing store is not painted again.
   // The screen is not looked at for them (that would make the copies the
   // steps left for it, BitBltRectsLater), nor at all when they cover the paint.
-  // Painted from the screen, what the server drew there is the store's again.
-  if (!shownOutsideQt_.isEmpty() && QRegion(shownOutsideQt_).subtracted(areas).isEmpty())
-    shownOutsideQt_ = QRect();
   if (Transitions && Transitions->HasLeftCopies())
     areas -= MakeStepCopies(picDisp.PlainColour() ? nullptr : RowCopyTarget(painter, ratio), areas);
   // A screen not drawn on yet is one colour: filled here, its pixels not made.

@@ -21,9 +21,9 @@
 #include <string>
 
 #include "core/Utils.h"
-#include "imaging/imaging.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "tests/support/grain.h"
 #include "tests/support/testenv.h"
 #include "tests/support/xvfb.h"
 
@@ -75,7 +75,8 @@ class ScaledScreen : public ::testing::Test {
     orvane::test::WriteFile(set / "grain.bmp.nfo",
                             "[English]\r\nEnglish=Grain Hyperfocal\r\n\r\nFine grain, yes.\r\n\r\n\r\n");
     grainFile_ = set / "grain.bmp";
-    WriteGrain(grainFile_);
+    // Every pixel its own colour below kGrainTop.
+    orvane::test::WriteGrain(grainFile_, kWidth, kHeight, 0, kGrainTop);
     settingsFolder_ = pf::LocalAppDataFolder();
     // A cut, the panel for ten minutes, no title, calendar or sound.
     orvane::test::WriteFile(settingsFolder_ + "ScreenSaver.ini",
@@ -84,26 +85,6 @@ class ScaledScreen : public ::testing::Test {
                             "[transition]\r\ndefaultTransition=0\r\n"
                             "[CalendarSS]\r\nenable=0\r\n"
                             "[InfoPanel]\r\nshowText=1\r\nshowTitle=0\r\ndefaultTime=600\r\n");
-  }
-
-  // A grain picture of the screen's size: every pixel its own colour below kGrainTop.
-  static void WriteGrain(const fs::path& file) {
-    const orvane::imaging::Handle buffer = orvane::imaging::CreateWorkBuff(kWidth, kHeight, 0, 0);
-    QImage image = orvane::imaging::WorkBuffImage(buffer);
-    std::uint32_t seed = 12345;
-    auto next = [&] {
-      seed = seed * 1664525u + 1013904223u;
-      return int((seed >> 8) % kGrainTop);
-    };
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < kWidth; ++x) {
-        const int r = next(), g = next(), b = next();
-        row[x] = qRgb(r, g, b);
-      }
-    }
-    ASSERT_TRUE(orvane::imaging::SaveBitmap(file.string(), buffer));
-    orvane::imaging::DestroyWorkBuff(buffer);
   }
 
   // Runs the show on a new 3840 x 2160 server (with the X resources given) and

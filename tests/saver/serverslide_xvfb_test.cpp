@@ -16,16 +16,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "core/Utils.h"
-#include "imaging/imaging.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "tests/support/grain.h"
 #include "tests/support/testenv.h"
 #include "tests/support/xvfb.h"
 
@@ -36,26 +34,6 @@ namespace {
 
 using orvane::test::WaitFor;
 using namespace std::chrono_literals;
-
-// Writes a grain picture: every pixel its own colour, never black.
-void WriteGrain(const fs::path& file, int width, int height) {
-  const orvane::imaging::Handle buffer = orvane::imaging::CreateWorkBuff(width, height, 0, 0);
-  QImage image = orvane::imaging::WorkBuffImage(buffer);
-  std::uint32_t seed = 4242;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return 20 + int((seed >> 8) % 200);
-  };
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const int r = next(), g = next(), b = next();
-      row[x] = qRgb(r, g, b);
-    }
-  }
-  ASSERT_TRUE(orvane::imaging::SaveBitmap(file.string(), buffer));
-  orvane::imaging::DestroyWorkBuff(buffer);
-}
 
 // A client of the test's own on the server: the screen's pixels, and a window
 // of its own put over the show and taken away.
@@ -148,7 +126,8 @@ TEST_P(ServerSlide, ColumnBlindsShowTheSlideAndAnExposeDoesNotBringBackOldPixels
   const fs::path set = root / "Grain";
   orvane::test::WriteFile(set / "images.ini", "[SetDescriptions]\r\nGrain=Grain/\r\n\r\n[Grain]\r\nGrain=grain.bmp\r\n");
   orvane::test::WriteFile(set / "company.ini", "[TitlePage]\r\nuserControl=1\r\n[Sound]\r\nHasSound=0\r\n");
-  WriteGrain(set / "grain.bmp", scale.width, scale.height);
+  // Never black, which the screen is before the first slide.
+  orvane::test::WriteGrain(set / "grain.bmp", scale.width, scale.height, 20, 200);
   const std::string settings = pf::LocalAppDataFolder();
   // Column blinds, then the slide for ten minutes: no panel, title, calendar or sound.
   orvane::test::WriteFile(settings + "ScreenSaver.ini",
